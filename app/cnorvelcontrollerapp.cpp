@@ -6,6 +6,7 @@
 #include "config_block.h"
 #include "cstep1.h"
 #include "import_mode.h"
+#include "station_mode.h"
 #include "link_worker.h"
 #include "message_prompter.h"
 #include "presets.h"
@@ -71,8 +72,27 @@ int CNorvelControllerApp::run(QApplication& app)
     const QCommandLineOption chooseOption(
         QStringLiteral("choose-mode"),
         QStringLiteral("Let the user pick guide, professional or import mode first."));
+    const QCommandLineOption stationOption(
+        QStringLiteral("station"),
+        QStringLiteral("Production station: apply configuration document DOC to every controller "
+                       "that answers on the ports, once each, and record every unit."),
+        QStringLiteral("DOC"));
+    const QCommandLineOption recordOption(
+        QStringLiteral("record"),
+        QStringLiteral("With --station: the record, an SQLite file or "
+                       "postgresql://USER[:PASSWORD]@HOST[:PORT]/DB."),
+        QStringLiteral("URL"));
+    const QCommandLineOption operatorOption(
+        QStringLiteral("operator"), QStringLiteral("With --station: the operator's name."),
+        QStringLiteral("NAME"));
+    const QCommandLineOption unitsOption(
+        QStringLiteral("units"), QStringLiteral("With --station: stop after N units."),
+        QStringLiteral("N"));
+    const QCommandLineOption yesOption(
+        QStringLiteral("yes"), QStringLiteral("With --station: do not ask whether the motor is stopped."));
     parser.addOptions({portOption, demoOption, languageOption, backupOption, classicOption,
                        importOption, professionalOption, openOption, chooseOption});
+    parser.addOptions({stationOption, recordOption, operatorOption, unitsOption, yesOption});
     parser.addPositionalArgument(QStringLiteral("preset"),
                                  QStringLiteral("With --demo: the simulated controller."),
                                  QStringLiteral("[PRESET]"));
@@ -94,12 +114,24 @@ int CNorvelControllerApp::run(QApplication& app)
     }
 
     const int modes = int(parser.isSet(importOption)) + int(parser.isSet(professionalOption)) +
-                      int(parser.isSet(classicOption)) + int(parser.isSet(chooseOption));
+                      int(parser.isSet(classicOption)) + int(parser.isSet(chooseOption)) +
+                      int(parser.isSet(stationOption));
     if (modes > 1) {
-        err << "norvel-controller: --classic, --professional, --import and --choose-mode "
-               "exclude each other\n";
+        err << "norvel-controller: --classic, --professional, --import, --station and "
+               "--choose-mode exclude each other\n";
         return 2;
     }
+    StationModeOptions station;
+    station.units = parser.value(unitsOption).toInt();
+    if (parser.isSet(unitsOption) && station.units <= 0) {
+        err << "norvel-controller: --units takes a positive number\n";
+        return 2;
+    }
+    for (const QCommandLineOption* option : {&recordOption, &operatorOption, &unitsOption, &yesOption})
+        if (parser.isSet(*option) && !parser.isSet(stationOption)) {
+            err << "norvel-controller: --" << option->names().first() << " goes with --station\n";
+            return 2;
+        }
     const QString openFile = parser.value(openOption);
     if (parser.isSet(openOption) && !parser.isSet(professionalOption)) {
         err << "norvel-controller: --open goes with --professional\n";
@@ -150,6 +182,8 @@ int CNorvelControllerApp::run(QApplication& app)
                 << presetNames().join(QStringLiteral(", ")) << ")\n";
             return 2;
         }
+        if (parser.isSet(stationOption)) // a line of units, one after the other
+            simOptions.line.units = 1000;
         simulator = std::make_unique<SimServer>(simOptions);
         if (!simulator->start(&error)) {
             err << "norvel-controller: cannot start the simulated controller: " << error << "\n";
@@ -160,6 +194,15 @@ int CNorvelControllerApp::run(QApplication& app)
 
     LinkWorker link;
     MessagePrompter prompter(*resources);
+    if (parser.isSet(stationOption)) {
+        station.document = parser.value(stationOption);
+        station.ports = options.ports;
+        station.record = parser.value(recordOption);
+        station.operatorName = parser.value(operatorOption);
+        station.yes = parser.isSet(yesOption);
+        station.backupDir = options.backupDir;
+        return runStationMode(*resources, prompter, station);
+    }
     std::uint8_t runMode = CStep1::kGuideMode;
     if (parser.isSet(chooseOption)) {
         RunModeDialog chooser(*resources);
