@@ -6,7 +6,6 @@
 #include "config_block.h"
 #include "cstep1.h"
 #include "import_mode.h"
-#include "station_mode.h"
 #include "link_worker.h"
 #include "message_prompter.h"
 #include "presets.h"
@@ -14,6 +13,7 @@
 #include "resource_module.h"
 #include "run_mode_dialog.h"
 #include "sim_server.h"
+#include "station_mode.h"
 #include "wizird.h"
 
 #include <QApplication>
@@ -82,14 +82,15 @@ int CNorvelControllerApp::run(QApplication& app)
         QStringLiteral("With --station: the record, an SQLite file or "
                        "postgresql://USER[:PASSWORD]@HOST[:PORT]/DB."),
         QStringLiteral("URL"));
-    const QCommandLineOption operatorOption(
-        QStringLiteral("operator"), QStringLiteral("With --station: the operator's name."),
-        QStringLiteral("NAME"));
-    const QCommandLineOption unitsOption(
-        QStringLiteral("units"), QStringLiteral("With --station: stop after N units."),
-        QStringLiteral("N"));
+    const QCommandLineOption operatorOption(QStringLiteral("operator"),
+                                            QStringLiteral("With --station: the operator's name."),
+                                            QStringLiteral("NAME"));
+    const QCommandLineOption unitsOption(QStringLiteral("units"),
+                                         QStringLiteral("With --station: stop after N units."),
+                                         QStringLiteral("N"));
     const QCommandLineOption yesOption(
-        QStringLiteral("yes"), QStringLiteral("With --station: do not ask whether the motor is stopped."));
+        QStringLiteral("yes"),
+        QStringLiteral("With --station: do not ask whether the motor is stopped."));
     parser.addOptions({portOption, demoOption, languageOption, backupOption, classicOption,
                        importOption, professionalOption, openOption, chooseOption});
     parser.addOptions({stationOption, recordOption, operatorOption, unitsOption, yesOption});
@@ -127,7 +128,8 @@ int CNorvelControllerApp::run(QApplication& app)
         err << "norvel-controller: --units takes a positive number\n";
         return 2;
     }
-    for (const QCommandLineOption* option : {&recordOption, &operatorOption, &unitsOption, &yesOption})
+    for (const QCommandLineOption* option :
+         {&recordOption, &operatorOption, &unitsOption, &yesOption})
         if (parser.isSet(*option) && !parser.isSet(stationOption)) {
             err << "norvel-controller: --" << option->names().first() << " goes with --station\n";
             return 2;

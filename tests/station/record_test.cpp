@@ -30,12 +30,12 @@ TEST(RecordTargetTest, PostgreSQLURLsAreReadAsLibpqDoesAnythingElseIsAnSQLiteFil
     } cases[] = {
         {"postgresql://line@db.local/station", true, RecordTarget::Kind::PostgreSQL, "line", "",
          "db.local", 5432, "station"},
-        {"postgres://line:s%40cret@10.0.0.5:6543/rec", true, RecordTarget::Kind::PostgreSQL,
-         "line", "s@cret", "10.0.0.5", 6543, "rec"},
+        {"postgres://line:s%40cret@10.0.0.5:6543/rec", true, RecordTarget::Kind::PostgreSQL, "line",
+         "s@cret", "10.0.0.5", 6543, "rec"},
         {"postgresql://u@%2Ftmp%2Fsock:7000/db", true, RecordTarget::Kind::PostgreSQL, "u", "",
          "/tmp/sock", 7000, "db"},
-        {"postgresql://u@[::1]:7001/db", true, RecordTarget::Kind::PostgreSQL, "u", "", "::1",
-         7001, "db"},
+        {"postgresql://u@[::1]:7001/db", true, RecordTarget::Kind::PostgreSQL, "u", "", "::1", 7001,
+         "db"},
         {"postgresql:///db?host=/run/pg&user=u&port=7002", true, RecordTarget::Kind::PostgreSQL,
          "u", "", "/run/pg", 7002, "db"},
         {"postgresql://u@host:99999/db", false, {}, {}, {}, {}, 0, {}},
@@ -216,7 +216,8 @@ TEST_F(RecordTest, RecordsAreListedNewestFirstFilteredAndExportedAsCSV)
     EXPECT_TRUE(lines[1].startsWith(
         "2024-05-02T08:00:00.000Z,st1,/dev/ttyUSB0,,\"doc, \"\"v2\"\".json\",aaaa"))
         << lines[1].toStdString();
-    EXPECT_TRUE(lines[1].endsWith(",FAIL,reason,0," + QString(2 * kConfigBlockSize, '0') + ","))
+    EXPECT_TRUE(
+        lines[1].endsWith(",FAIL,reason,0," + QString("01").repeated(kConfigBlockSize) + ","))
         << lines[1].toStdString();
     EXPECT_EQ(run({"records", "--record", recordFile(), "--since", "yesterday"}).code, 2);
 }
@@ -231,8 +232,9 @@ TEST_F(RecordTest, WhileTheRecordFailsNoUnitIsTakenAndTheRowsFollowOnceItWorks)
     StationObserver observer;
     observer.unit = [&](const StationUnit&) {
         std::lock_guard<std::mutex> lock(mutex);
-        if (recordStates.isEmpty())
+        if (recordStates.isEmpty()) {
             EXPECT_TRUE(s_pg->stop()); // the database goes away after the first unit
+        }
     };
     observer.record = [&](bool works, const QString&) {
         std::lock_guard<std::mutex> lock(mutex);
