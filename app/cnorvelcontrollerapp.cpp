@@ -14,6 +14,7 @@
 #include "resource_module.h"
 #include "run_mode_dialog.h"
 #include "sim_server.h"
+#include "station_mode.h"
 #include "wizird.h"
 
 #include <QApplication>
@@ -47,9 +48,9 @@ bool CNorvelControllerApp::installQtTranslation(QTranslator* translator, const Q
            QCoreApplication::installTranslator(translator);
 }
 
-QString CNorvelControllerApp::backupDirectory(const QString& requested)
+QString CNorvelControllerApp::backupDirectory(const QString& requested, QString* error)
 {
-    return BackupHistory::directory(requested, QCoreApplication::applicationDirPath());
+    return BackupHistory::directory(requested, QCoreApplication::applicationDirPath(), error);
 }
 
 namespace {
@@ -63,6 +64,7 @@ struct CommandLine
             QStringLiteral("Configures a Norvel motor controller connected by a serial cable."));
         parser.addOptions({help, version, port, demo, language, backup, classic, import,
                            professional, open, choose});
+        parser.addOptions({station, record, operatorName, units, yes});
         parser.addPositionalArgument(QStringLiteral("preset"),
                                      QStringLiteral("With --demo: the simulated controller."),
                                      QStringLiteral("[PRESET]"));
@@ -106,6 +108,24 @@ struct CommandLine
     const QCommandLineOption choose{
         QStringLiteral("choose-mode"),
         QStringLiteral("Let the user pick guide, professional or import mode first.")};
+    const QCommandLineOption station{
+        QStringLiteral("station"),
+        QStringLiteral("Production station: apply configuration document DOC to every controller "
+                       "that answers on the ports, once each, and record every unit."),
+        QStringLiteral("DOC")};
+    const QCommandLineOption record{QStringLiteral("record"),
+                                    QStringLiteral("With --station: the record, an SQLite file or "
+                                                   "postgresql://USER[:PASSWORD]@HOST[:PORT]/DB."),
+                                    QStringLiteral("URL")};
+    const QCommandLineOption operatorName{QStringLiteral("operator"),
+                                          QStringLiteral("With --station: the operator's name."),
+                                          QStringLiteral("NAME")};
+    const QCommandLineOption units{QStringLiteral("units"),
+                                   QStringLiteral("With --station: stop after N units."),
+                                   QStringLiteral("N")};
+    const QCommandLineOption yes{
+        QStringLiteral("yes"),
+        QStringLiteral("With --station: do not ask whether the motor is stopped.")};
 };
 
 void printVersion()
@@ -177,6 +197,11 @@ int CNorvelControllerApp::run(QApplication&)
     const QCommandLineOption& professionalOption = commandLine.professional;
     const QCommandLineOption& openOption = commandLine.open;
     const QCommandLineOption& chooseOption = commandLine.choose;
+    const QCommandLineOption& stationOption = commandLine.station;
+    const QCommandLineOption& recordOption = commandLine.record;
+    const QCommandLineOption& operatorOption = commandLine.operatorName;
+    const QCommandLineOption& unitsOption = commandLine.units;
+    const QCommandLineOption& yesOption = commandLine.yes;
     if (!parser.parse(QCoreApplication::arguments())) {
         err << "norvel-controller: " << parser.errorText() << "\nTry 'norvel-controller --help'\n";
         return 2;
@@ -207,12 +232,25 @@ int CNorvelControllerApp::run(QApplication&)
     }
 
     const int modes = int(parser.isSet(importOption)) + int(parser.isSet(professionalOption)) +
-                      int(parser.isSet(classicOption)) + int(parser.isSet(chooseOption));
+                      int(parser.isSet(classicOption)) + int(parser.isSet(chooseOption)) +
+                      int(parser.isSet(stationOption));
     if (modes > 1) {
-        err << "norvel-controller: --classic, --professional, --import and --choose-mode "
-               "exclude each other\n";
+        err << "norvel-controller: --classic, --professional, --import, --station and "
+               "--choose-mode exclude each other\n";
         return 2;
     }
+    StationModeOptions station;
+    station.units = parser.value(unitsOption).toInt();
+    if (parser.isSet(unitsOption) && station.units <= 0) {
+        err << "norvel-controller: --units takes a positive number\n";
+        return 2;
+    }
+    for (const QCommandLineOption* option :
+         {&recordOption, &operatorOption, &unitsOption, &yesOption})
+        if (parser.isSet(*option) && !parser.isSet(stationOption)) {
+            err << "norvel-controller: --" << option->names().first() << " goes with --station\n";
+            return 2;
+        }
     const QString openFile = parser.value(openOption);
     if (parser.isSet(openOption) && !parser.isSet(professionalOption)) {
         err << "norvel-controller: --open goes with --professional\n";
@@ -249,7 +287,12 @@ int CNorvelControllerApp::run(QApplication&)
 
     WizirdOptions options;
     options.ports = parser.values(portOption);
-    options.backupDir = backupDirectory(parser.value(backupOption));
+    QString backupError;
+    options.backupDir = backupDirectory(parser.value(backupOption), &backupError);
+    if (options.backupDir.isEmpty()) {
+        err << "norvel-controller: " << backupError << "\n";
+        return 2;
+    }
 
     std::unique_ptr<SimServer> simulator;
     if (parser.isSet(demoOption)) {
@@ -260,6 +303,8 @@ int CNorvelControllerApp::run(QApplication&)
                 << presetNames().join(QStringLiteral(", ")) << ")\n";
             return 2;
         }
+        if (parser.isSet(stationOption)) // a line of units, one after the other
+            simOptions.line.units = 1000;
         simulator = std::make_unique<SimServer>(simOptions);
         if (!simulator->start(&error)) {
             err << "norvel-controller: cannot start the simulated controller: " << error << "\n";
@@ -270,6 +315,15 @@ int CNorvelControllerApp::run(QApplication&)
 
     LinkWorker link;
     MessagePrompter prompter(*resources);
+    if (parser.isSet(stationOption)) {
+        station.document = parser.value(stationOption);
+        station.ports = options.ports;
+        station.record = parser.value(recordOption);
+        station.operatorName = parser.value(operatorOption);
+        station.yes = parser.isSet(yesOption);
+        station.backupDir = options.backupDir;
+        return runStationMode(*resources, prompter, station);
+    }
     std::uint8_t runMode = CStep1::kGuideMode;
     if (parser.isSet(chooseOption)) {
         RunModeDialog chooser(*resources);

@@ -30,6 +30,13 @@ const char kUsage[] =
     "                            draw the throttle, regen, voltage and temperature curves of the\n"
     "                            controller (or of DOC) into one PNG or SVG picture, or the\n"
     "                            --curve alone\n"
+    "  station DOC [--record URL] [--operator NAME] [--units N] [--yes]\n"
+    "                            the production station: applies DOC, as import does, to each\n"
+    "                            controller that answers on the ports (every port, also those\n"
+    "                            plugged in later, unless --port), once per controller; one\n"
+    "                            line per unit: PORT SERIAL PASS|FAIL REASON (N.NN s)\n"
+    "  records [--record URL] [--serial S] [--since TIME] [--result pass|fail] [--csv]\n"
+    "                            the station's record, newest first, or as CSV\n"
     "\n"
     "Options:\n"
     "  --port DEV        probe DEV instead of searching (repeatable); a stable name such as\n"
@@ -54,6 +61,13 @@ const char kUsage[] =
     "  --curve NAME      plot: throttle, regen, voltage or temperature (default: every curve\n"
     "                    the controller has, two a row)\n"
     "  --from DOC        plot: a document or 128-byte image instead of the controller\n"
+    "  --record URL      station, records: an SQLite file, or\n"
+    "                    postgresql://USER[:PASSWORD]@HOST[:PORT]/DB (default: the file\n"
+    "                    ~/.local/share/Norvel/Norvel Controller/station-record.sqlite)\n"
+    "  --operator NAME   station: the operator's name, recorded with every unit\n"
+    "  --units N         station: stop after N units\n"
+    "  --serial S, --since TIME (ISO 8601), --result pass|fail, --csv\n"
+    "                    records: only these units; CSV for a spreadsheet\n"
     "  -h, --help        print this help\n"
     "  --version         print the program's name and version\n"
     "\n"
@@ -67,7 +81,9 @@ const char kUsage[] =
     "Exit codes: 0 success, 1 link, controller or verification failure, 2 bad usage or\n"
     "refused input. diff, as diff(1) does: 0 equal, 1 different, 2 bad input or failed link.\n"
     "With --all: 0 only when the command succeeded on every controller found and at least\n"
-    "one was found; otherwise 1 (2 when every failure was a refusal or bad usage).\n";
+    "one was found; otherwise 1 (2 when every failure was a refusal or bad usage).\n"
+    "station: 0 when every unit passed (also after one Ctrl+C, which finishes the units in\n"
+    "progress), 1 when any failed, 130 after a second Ctrl+C. SIGUSR1 prints the count.\n";
 
 // Which commands take which options, and how many words each command takes.
 struct CommandShape
